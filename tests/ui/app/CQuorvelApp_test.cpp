@@ -18,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -206,6 +207,62 @@ private slots:
         QCOMPARE(state.currentUser, std::string(app.mainFrame() ? "admin" : ""));
         if (app.mainFrame())
             app.mainFrame()->hide();
+    }
+
+    void theStatusBarNamesTheDatabase()
+    {
+        zentra::test::TempDir dir;
+        const QString home = QString::fromStdString(dir.file("shop"));
+        zentra::AppState state;
+        ScriptedDialogs dialogs;
+        RecordingShell shell;
+        CQuorvelApp app(state, dialogs, shell);
+        QCOMPARE(app.initInstance({"--home", home}), std::optional<int>());
+        auto *label = app.mainFrame()->findChild<QLabel *>("databaseIndicator");
+        QVERIFY(label);
+        QVERIFY(label->text().contains(home + QStringLiteral("/data/data.db")));
+        QVERIFY(label->text().contains(QStringLiteral("本机")));
+        app.mainFrame()->hide();
+    }
+
+    void anUnreachableServerIsNamedWithRetryOrQuit()
+    {
+        zentra::test::TempDir dir;
+        const QString home = QString::fromStdString(dir.file("shop"));
+        const QString socket = QString::fromStdString(dir.file("no-server"));
+        zentra::AppState state;
+        ScriptedDialogs dialogs;
+        dialogs.answers = {Dialogs::Answer::Ok, Dialogs::Answer::Cancel}; // retry once, then quit
+        RecordingShell shell;
+        CQuorvelApp app(state, dialogs, shell);
+        QCOMPARE(app.initInstance({"--home", home, "--database",
+                                   QStringLiteral("postgresql://zentra@/shop?host=") + socket}),
+                 std::optional<int>(1));
+        QVERIFY(!app.mainFrame());
+        QCOMPARE(dialogs.asked.size(), std::size_t(2));
+        const QString text = dialogs.asked.front().text;
+        QVERIFY2(text.contains(QStringLiteral("PostgreSQL shop@") + socket), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("重试")), qPrintable(text));
+        QCOMPARE(dialogs.asked.front().buttons, Dialogs::Buttons::OkCancel);
+        // Nothing was written: no database of its own, no settings.
+        const zentra::DataFolder folder(home.toStdString());
+        QVERIFY(!zentra::fileExists(folder.embeddedDatabasePath()));
+        QVERIFY(!zentra::fileExists(folder.configPath()));
+    }
+
+    void aPasswordInConfigIniIsRefused()
+    {
+        zentra::test::TempDir dir;
+        const zentra::DataFolder folder(dir.file("shop"));
+        QVERIFY(folder.ensureLayout());
+        QVERIFY(zentra::ConfigFile(folder.configPath())
+                    .writeText("Database", "url", "postgresql://zentra:secret@db.local/shop"));
+        zentra::AppState state;
+        ScriptedDialogs dialogs;
+        RecordingShell shell;
+        CQuorvelApp app(state, dialogs, shell);
+        QCOMPARE(app.initInstance({"--home", QString::fromStdString(folder.root())}), std::optional<int>(1));
+        QVERIFY(dialogs.lastText().contains(QStringLiteral("pgpass")));
     }
 
     void unusableDataFolderEndsWithMessage()
